@@ -2,9 +2,9 @@
 // MINUTESBETWEENSOUND minutes.
 #pragma once
 
+#include "app/trace.h"
 #include "platform/clock.h"
 #include "platform/sound_player.h"
-#include "platform/trace.h"
 
 namespace p2a {
 

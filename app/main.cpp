@@ -6,8 +6,10 @@
 #include <string>
 
 #include "app/alarm_sound.h"
+#include "app/failure_sink.h"
 #include "app/monitor_loop.h"
 #include "app/start_up.h"
+#include "app/trace.h"
 #include "commands/board_commands.h"
 #include "packet_link/packet_transport.h"
 #include "platform/clock.h"
@@ -15,21 +17,19 @@
 #include "platform/process_exit.h"
 #include "platform/serial_port.h"
 #include "platform/sound_player.h"
-#include "platform/trace.h"
 
 namespace {
 
-[[noreturn]] void runProgram(p2a::Console& console) {
+[[noreturn]] void runProgram(p2a::Console& console, p2a::FailureSink& failures) {
   std::unique_ptr<p2a::Clock> clock = p2a::createSystemClock();
-  std::unique_ptr<p2a::ProcessExit> processExit = p2a::createSystemProcessExit();
   std::unique_ptr<p2a::SoundPlayer> soundPlayer = p2a::createSystemSoundPlayer();
   std::unique_ptr<p2a::SerialPort> commPort = p2a::createSystemSerialPort();
-  p2a::Trace trace(console, p2a::DEBUG);
+  p2a::Trace trace(console, p2a::kTraceLinesBuiltIn);
 
-  p2a::initializeComm(console, *clock, *commPort, *processExit);
+  p2a::initializeComm(console, *clock, *commPort, failures);
 
-  p2a::PacketTransport transport(*commPort, *clock, console, trace, *processExit);
-  p2a::BoardCommands board(transport, console, trace, *processExit);
+  p2a::PacketTransport transport(*commPort, *clock, trace, failures);
+  p2a::BoardCommands board(transport, trace, failures);
   p2a::AlarmSound alarm(*clock, *soundPlayer, trace);
   p2a::MonitorLoop(board, alarm, *clock).run();
 }
@@ -38,12 +38,13 @@ namespace {
 
 int main() {
   std::unique_ptr<p2a::Console> console = p2a::createSystemConsole();
+  std::unique_ptr<p2a::ProcessExit> processExit = p2a::createSystemProcessExit();
+  std::unique_ptr<p2a::FailureSink> failures = p2a::createFailureSink(*console, *processExit);
   try {
-    runProgram(*console);
+    runProgram(*console, *failures);
   } catch (const std::exception& fault) {
-    p2a::writeLine(*console, std::string("Unhandled fault: ") + fault.what());
+    failures->endWithFault(std::string("Unhandled fault: ") + fault.what());
   } catch (...) {
-    p2a::writeLine(*console, "Unhandled fault.");
+    failures->endWithFault("Unhandled fault.");
   }
-  return p2a::kUnhandledFaultExitCode;
 }

@@ -42,16 +42,15 @@ void writeBaudHint(Console& console) {
 }  // namespace
 
 void initializeComm(Console& console, Clock& clock, SerialPort& commPort,
-                    ProcessExit& processExit) {
+                    FailureSink& failures) {
   std::string port = askPort(console);
   writeLine(console, "");
   writeBaudHint(console);
   int32_t baud = askBaud(console);
 
   if (!commPort.connect("COM" + port) || !commPort.configure(baud)) {
-    writeLine(console, "Error opening serial communications with Arduino.");
-    console.writeDetail(commPort.lastErrorText());
-    processExit.endProgram(kFailureExitCode);
+    failures.endProgramWithReason("Error opening serial communications with Arduino.",
+                                  commPort.lastErrorText());
   }
 
   writeLine(console, "Waiting for arduino to initialize...");

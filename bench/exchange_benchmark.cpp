@@ -14,13 +14,14 @@
 #include <string>
 #include <thread>
 
+#include "app/failure_sink.h"
+#include "app/trace.h"
 #include "packet_link/packet_format.h"
 #include "packet_link/packet_transport.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process_exit.h"
 #include "platform/serial_port.h"
-#include "platform/trace.h"
 
 namespace {
 
@@ -89,12 +90,13 @@ void keepAliveExchange(benchmark::State& state) {
   p2a::Trace trace(console, state.range(0) != 0);
   std::unique_ptr<p2a::Clock> clock = p2a::createSystemClock();
   std::unique_ptr<p2a::ProcessExit> processExit = p2a::createSystemProcessExit();
+  std::unique_ptr<p2a::FailureSink> failures = p2a::createFailureSink(console, *processExit);
   std::unique_ptr<p2a::SerialPort> port = p2a::createSystemSerialPort();
   if (!port->connect("COM7") || !port->configure(9600)) {
     state.SkipWithError("cannot open the pseudo-terminal");
     return;
   }
-  p2a::PacketTransport transport(*port, *clock, console, trace, *processExit);
+  p2a::PacketTransport transport(*port, *clock, trace, *failures);
   std::string payload;
   for (auto _ : state) {
     transport.p2a_sendStr("5");

@@ -5,20 +5,19 @@
 
 namespace p2a {
 
-BoardCommands::BoardCommands(PacketTransport& transport, Console& console, Trace& trace,
-                             ProcessExit& processExit)
-    : transport_(transport), console_(console), trace_(trace), processExit_(processExit) {}
+BoardCommands::BoardCommands(PacketTransport& transport, Trace& trace, FailureSink& failures)
+    : transport_(transport), trace_(trace), failures_(failures) {}
 
 std::string BoardCommands::exchange(char command, std::string_view name) {
   trace_.line("@" + std::string(name));
   transport_.p2a_sendStr(std::string(1, command));
   std::string s;
   if (!transport_.p2a_getStr(s)) {
-    endWithFailure(console_, processExit_, "p2a_getStr returned false");
+    failures_.endProgram("p2a_getStr returned false");
   }
   // An empty answer has no echo at all, which counts as a wrong one.
   if (s.empty() || s[0] != command) {
-    endWithFailure(console_, processExit_, std::string(name) + " received bad response");
+    failures_.endProgram(std::string(name) + " received bad response");
   }
   return s;
 }

@@ -5,17 +5,15 @@
 
 #include <string_view>
 
+#include "app/failure_sink.h"
+#include "app/trace.h"
 #include "packet_link/packet_transport.h"
-#include "platform/console.h"
-#include "platform/process_exit.h"
-#include "platform/trace.h"
 
 namespace p2a {
 
 class BoardCommands {
  public:
-  BoardCommands(PacketTransport& transport, Console& console, Trace& trace,
-                ProcessExit& processExit);
+  BoardCommands(PacketTransport& transport, Trace& trace, FailureSink& failures);
 
   bool isSwitchOn();
   bool isMotionDetected();
@@ -31,9 +29,8 @@ class BoardCommands {
   bool query(char command, std::string_view name);
 
   PacketTransport& transport_;
-  Console& console_;
   Trace& trace_;
-  ProcessExit& processExit_;
+  FailureSink& failures_;
 };
 
 }  // namespace p2a

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/trace.h"
+#include "app/trace.h"
 
 namespace p2a {
 

@@ -13,13 +13,9 @@ constexpr int kByteReadTimeoutMs = 100;
 
 }  // namespace
 
-PacketTransport::PacketTransport(SerialPort& commPort, Clock& clock, Console& console,
-                                 Trace& trace, ProcessExit& processExit)
-    : commPort_(commPort),
-      clock_(clock),
-      console_(console),
-      trace_(trace),
-      processExit_(processExit) {}
+PacketTransport::PacketTransport(SerialPort& commPort, Clock& clock, Trace& trace,
+                                 FailureSink& failures)
+    : commPort_(commPort), clock_(clock), trace_(trace), failures_(failures) {}
 
 void PacketTransport::p2a_sendStr(std::string_view s) {
   trace_.line("@p2a_sendStr: s=" + std::string(s));
@@ -55,14 +51,13 @@ bool PacketTransport::p2a_i_recvPacket(std::string& packet) {
   std::string line;
   for (;;) {
     if (clock_.now() > deadline) {
-      endWithFailure(console_, processExit_, "Timeout waiting for arduino response.");
+      failures_.endProgram("Timeout waiting for arduino response.");
     }
     if (commPort_.waitingCount() == 0) clock_.pause(kIdlePause);
     ByteRead read = commPort_.readByte(kByteReadTimeoutMs);
     switch (read.outcome) {
       case ByteRead::Outcome::Failure:
-        writeLine(console_,
-                  "Serial error occurred in p2a_i_recvPacket: " + commPort_.lastErrorText());
+        failures_.report("Serial error occurred in p2a_i_recvPacket: " + commPort_.lastErrorText());
         return false;
       case ByteRead::Outcome::Timeout:
         continue;

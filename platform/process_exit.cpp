@@ -1,25 +1,14 @@
-// Ending the process: the failure path shared by every part of the program,
-// and the real process exit.
+// Ending the process on every operating system.
 #include "platform/process_exit.h"
 
 #include <cstdlib>
 
-#include "platform/console.h"
-
 namespace p2a {
-
-void endWithFailure(Console& console, ProcessExit& processExit, std::string_view message) {
-  writeLine(console, message);
-  processExit.endProgram(kFailureExitCode);
-  std::abort();  // not reached: endProgram does not return
-}
 
 namespace {
 
 class SystemProcessExit : public ProcessExit {
  public:
-  // Console writes are handed to the operating system as they happen, so
-  // nothing is waiting in a buffer here.
   [[noreturn]] void endProgram(int exitCode) override { std::exit(exitCode); }
 };
 

@@ -141,10 +141,10 @@ TEST(CommandFailure, MessagesAreWrittenWithTracesOff) {
   RecordingConsole console;
   FakeClock clock;
   ScriptedSerialPort port(clock);
-  FakeProcessExit processExit;
+  RecordingFailureSink failures(console);
   Trace off(console, false);
-  PacketTransport transport(port, clock, console, off, processExit);
-  BoardCommands board(transport, console, off, processExit);
+  PacketTransport transport(port, clock, off, failures);
+  BoardCommands board(transport, off, failures);
   port.replyToNextSend(answerLine("2T"));
   EXPECT_EQ(BoardRig::exitCodeOf([&] { board.isSwitchOn(); }), kFailureExitCode);
   EXPECT_EQ(console.output, "isSwitchOn received bad response\r\n");

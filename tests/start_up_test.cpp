@@ -26,7 +26,7 @@ class StartUp : public ::testing::Test {
  protected:
   int start(std::initializer_list<std::string> answers) {
     rig.console.input.assign(answers.begin(), answers.end());
-    return BoardRig::exitCodeOf([&] { initializeComm(rig.console, rig.clock, rig.port, rig.processExit); });
+    return BoardRig::exitCodeOf([&] { initializeComm(rig.console, rig.clock, rig.port, rig.failures); });
   }
 
   BoardRig rig;

@@ -1,5 +1,6 @@
 // The whole program above the platform layer, wired to fakes: a recording
-// console, a fake clock, a scripted serial port and a recording sound player.
+// console, a fake clock, a scripted serial port, a recording sound player and
+// a recording failure sink.
 #pragma once
 
 #include <functional>
@@ -11,10 +12,9 @@
 #include "commands/board_commands.h"
 #include "packet_link/packet_format.h"
 #include "packet_link/packet_transport.h"
-#include "platform/trace.h"
 #include "tests/fakes/fake_clock.h"
-#include "tests/fakes/fake_process_exit.h"
 #include "tests/fakes/recording_console.h"
+#include "tests/fakes/recording_failure_sink.h"
 #include "tests/fakes/recording_sound_player.h"
 #include "tests/fakes/scripted_serial_port.h"
 
@@ -44,10 +44,10 @@ struct BoardRig {
   FakeClock clock;
   ScriptedSerialPort port{clock};
   RecordingSoundPlayer player{clock};
-  FakeProcessExit processExit;
+  RecordingFailureSink failures{console};
   Trace trace{console, true};
-  PacketTransport transport{port, clock, console, trace, processExit};
-  BoardCommands board{transport, console, trace, processExit};
+  PacketTransport transport{port, clock, trace, failures};
+  BoardCommands board{transport, trace, failures};
   AlarmSound alarm{clock, player, trace};
   MonitorLoop loop{board, alarm, clock};
 
