@@ -14,6 +14,6 @@
 
 namespace p2a {
 
-std::optional<int32_t> parseInteger(std::string_view text);
+[[nodiscard]] std::optional<int32_t> parseInteger(std::string_view text);
 
 }  // namespace p2a

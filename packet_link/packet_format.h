@@ -27,7 +27,7 @@ std::string p2a_i_encodePacket(Trace& trace, std::string_view s);
 // packet is too short, its length field is not two digits, is out of range or
 // longer than the text, or its checksum does not match. Characters after the
 // declared length are ignored.
-bool p2a_i_decodePacket(Trace& trace, std::string_view packet, std::string& s);
+[[nodiscard]] bool p2a_i_decodePacket(Trace& trace, std::string_view packet, std::string& s);
 
 // The length field's value, or -1 when it is not two decimal digits.
 int32_t p2a_i_getPacketLen(Trace& trace, std::string_view packet);

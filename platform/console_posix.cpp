@@ -1,25 +1,22 @@
-// The console on Linux and macOS: unbuffered writes straight to the standard
-// output and error descriptors, and lines read from standard input.
+// The standard streams on Linux and macOS: plain write() and read() on
+// descriptors 0, 1 and 2.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <string>
 
-#include "platform/console.h"
-#include "platform/line_reader.h"
+#include "platform/standard_streams.h"
 
 namespace p2a {
 
 namespace {
 
 // Writes every byte to the descriptor, retrying interrupted and partial
-// writes. Output that cannot be written is dropped: there is nowhere left to
-// report it.
-void writeAll(int fd, std::string_view text) {
+// writes.
+void writeAll(int fd, std::string_view bytes) {
   std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+  while (written < bytes.size()) {
+    const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
     if (count > 0) {
       written += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EAGAIN) {
@@ -34,6 +31,12 @@ void writeAll(int fd, std::string_view text) {
   }
 }
 
+}  // namespace
+
+void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
+void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
+
 std::ptrdiff_t readStandardInput(char* buffer, std::size_t size) {
   ssize_t count = 0;
   do {
@@ -41,25 +44,5 @@ std::ptrdiff_t readStandardInput(char* buffer, std::size_t size) {
   } while (count < 0 && errno == EINTR);
   return count;
 }
-
-class PosixConsole : public Console {
- public:
-  void write(std::string_view text) override { writeAll(STDOUT_FILENO, text); }
-
-  void writeDetail(std::string_view text) override {
-    std::string line(text);
-    line += "\r\n";
-    writeAll(STDERR_FILENO, line);
-  }
-
-  std::string readLine() override { return lineReader_.readLine(); }
-
- private:
-  LineReader lineReader_{readStandardInput};
-};
-
-}  // namespace
-
-std::unique_ptr<Console> createSystemConsole() { return std::make_unique<PosixConsole>(); }
 
 }  // namespace p2a

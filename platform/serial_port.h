@@ -9,7 +9,7 @@
 
 namespace p2a {
 
-struct ByteRead {
+struct [[nodiscard]] ByteRead {
   enum class Outcome {
     Byte,     // `byte` holds the next received byte
     Timeout,  // nothing arrived in time; not an error of the port
@@ -25,11 +25,11 @@ class SerialPort {
 
   // Opens the named port ("COM" and a digit) for exclusive reading and
   // writing, raises RTS then DTR and purges both buffers.
-  virtual bool connect(const std::string& portName) = 0;
+  [[nodiscard]] virtual bool connect(const std::string& portName) = 0;
 
   // Sets the speed, 8 data bits, no parity, one stop bit, raw binary mode and
   // no flow control of any kind. A speed the port refuses fails.
-  virtual bool configure(int baud) = 0;
+  [[nodiscard]] virtual bool configure(int baud) = 0;
 
   // Discards everything received and not yet read (including bytes held
   // here) and everything queued for sending.
@@ -40,7 +40,7 @@ class SerialPort {
 
   // Received bytes waiting to be read, including those already held here;
   // when the device cannot be asked, only the bytes held here.
-  virtual std::size_t waitingCount() = 0;
+  [[nodiscard]] virtual std::size_t waitingCount() = 0;
 
   // The next received byte, waiting at most `timeoutMs` for one to arrive.
   virtual ByteRead readByte(int timeoutMs) = 0;
@@ -53,7 +53,8 @@ class SerialPort {
   virtual std::string lastErrorText() const = 0;
 };
 
-// The serial port implementation of this operating system, not yet opened.
+// The serial port of this operating system (a BufferedSerialPort over its
+// serial device), not yet opened.
 std::unique_ptr<SerialPort> createSystemSerialPort();
 
 }  // namespace p2a

@@ -1,6 +1,5 @@
-// The serial port on Linux and macOS: a termios device opened non-blocking,
-// read through poll() with a small buffer of bytes already taken from the
-// device, written with poll() when the device is full.
+// The serial device on Linux and macOS: a termios device opened non-blocking,
+// read through poll() and written with poll() when the device is full.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -13,15 +12,15 @@
 #include <cstring>
 
 #include "platform/port_name_posix.h"
-#include "platform/serial_port.h"
+#include "platform/serial_device.h"
 #include "platform/serial_speed.h"
 
 namespace p2a {
 
 namespace {
 
-constexpr std::size_t kReadChunkSize = 4096;
 constexpr int kWriteTimeoutMs = 30000;
+constexpr const char* kInUseText = "the port is in use by another program";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -98,42 +97,38 @@ speed_t standardSpeed(int baud) {
   }
 }
 
-class PosixSerialPort : public SerialPort {
- public:
-  ~PosixSerialPort() override { closePort(); }
+Status errnoFailure() { return Status::failure(std::strerror(errno)); }
 
-  bool connect(const std::string& portName) override {
-    closePort();
+Status resultOf(bool succeeded) { return succeeded ? Status::success() : errnoFailure(); }
+
+class PosixSerialDevice : public SerialDevice {
+ public:
+  ~PosixSerialDevice() override { close(); }
+
+  Status open(const std::string& portName) override {
+    close();
     const std::string path = resolvePortName(portName);
     fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-      return failConnect(path + ": " + (errno == EBUSY ? kInUseText : std::strerror(errno)));
-    }
-    if (!::isatty(fd_)) return failConnect(path + ": not a serial port (not a terminal device)");
+    if (fd_ < 0) return failOpen(path, errno == EBUSY ? kInUseText : std::strerror(errno));
+    if (!::isatty(fd_)) return failOpen(path, "not a serial port (not a terminal device)");
     // flock also keeps out other programs run by root, which TIOCEXCL does not.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-      return failConnect(path + ": " + (errno == EWOULDBLOCK ? kInUseText : std::strerror(errno)));
+      return failOpen(path, errno == EWOULDBLOCK ? kInUseText : std::strerror(errno));
     }
-    if (::ioctl(fd_, TIOCEXCL) != 0) return failConnect(path + ": " + std::strerror(errno));
+    if (::ioctl(fd_, TIOCEXCL) != 0) return failOpen(path, std::strerror(errno));
     exclusive_ = true;
     // Pseudo-terminals have no modem lines and refuse these; that is fine.
     int rts = TIOCM_RTS;
     ::ioctl(fd_, TIOCMBIS, &rts);
     int dtr = TIOCM_DTR;
     ::ioctl(fd_, TIOCMBIS, &dtr);
-    if (::tcflush(fd_, TCIOFLUSH) != 0) return failConnect(path + ": " + std::strerror(errno));
-    errorText_ = "OK";
-    return true;
+    if (::tcflush(fd_, TCIOFLUSH) != 0) return failOpen(path, std::strerror(errno));
+    return Status::success();
   }
 
-  bool configure(int baud) override {
-    if (baud <= 0) {
-      // Speed 0 would hang up the line.
-      errorText_ = "unsupported baud rate " + std::to_string(baud);
-      return false;
-    }
+  Status configure(int baud) override {
     struct termios settings {};
-    if (::tcgetattr(fd_, &settings) != 0) return failWithErrno();
+    if (::tcgetattr(fd_, &settings) != 0) return errnoFailure();
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -154,63 +149,43 @@ class PosixSerialPort : public SerialPort {
     const speed_t termiosSpeed = speed != B0 ? speed : B9600;
     if (::cfsetispeed(&settings, termiosSpeed) != 0 ||
         ::cfsetospeed(&settings, termiosSpeed) != 0) {
-      return failWithErrno();
+      return errnoFailure();
     }
-    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) return failWithErrno();
-    if (speed == B0 && !setCustomSpeed(fd_, baud)) return failWithErrno();
-    errorText_ = "OK";
-    return true;
+    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) return errnoFailure();
+    if (speed == B0 && !setCustomSpeed(fd_, baud)) return errnoFailure();
+    return Status::success();
   }
 
-  void purge() override {
-    held_.clear();
-    heldPosition_ = 0;
-    recordResult(::tcflush(fd_, TCIOFLUSH) == 0);
-  }
+  Status purge() override { return resultOf(::tcflush(fd_, TCIOFLUSH) == 0); }
 
-  void flush() override { recordResult(::tcdrain(fd_) == 0); }
+  Status drain() override { return resultOf(::tcdrain(fd_) == 0); }
 
-  std::size_t waitingCount() override {
-    const std::size_t heldCount = held_.size() - heldPosition_;
+  QueuedCount queued() override {
     int pending = 0;
-    if (::ioctl(fd_, FIONREAD, &pending) != 0) {
-      errorText_ = std::strerror(errno);
-      return heldCount;
-    }
-    errorText_ = "OK";
-    return heldCount + static_cast<std::size_t>(pending);
+    if (::ioctl(fd_, FIONREAD, &pending) != 0) return {errnoFailure()};
+    return {Status::success(), static_cast<std::size_t>(pending)};
   }
 
-  ByteRead readByte(int timeoutMs) override {
-    if (heldPosition_ < held_.size()) return takeHeldByte();
-
+  DeviceRead read(char* buffer, std::size_t capacity, int timeoutMs) override {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     struct pollfd watch {};
     const int ready = waitFor(POLLIN, deadline, watch);
-    if (ready < 0) return failedRead(std::strerror(errno));
-    if (ready == 0) return timedOutRead();
-    if (watch.revents & POLLNVAL) return failedRead("device is not open");
+    if (ready < 0) return {errnoFailure()};
+    if (ready == 0) return {Status::success(), 0};
+    if (watch.revents & POLLNVAL) return {Status::failure("device is not open")};
 
-    held_.resize(kReadChunkSize);
-    const ssize_t count = ::read(fd_, held_.data(), held_.size());
-    if (count > 0) {
-      held_.resize(static_cast<std::size_t>(count));
-      heldPosition_ = 0;
-      return takeHeldByte();
-    }
-    const int readError = errno;
-    held_.clear();
-    heldPosition_ = 0;
-    if (count == 0) return failedRead("device disconnected");
-    if (readError == EAGAIN || readError == EINTR) {
+    const ssize_t count = ::read(fd_, buffer, capacity);
+    if (count > 0) return {Status::success(), static_cast<std::size_t>(count)};
+    if (count == 0) return {Status::failure("device disconnected")};
+    if (errno == EAGAIN || errno == EINTR) {
       // Nothing after all; a hang-up or error condition without data is final.
-      if (watch.revents & (POLLHUP | POLLERR)) return failedRead("device disconnected");
-      return timedOutRead();
+      if (watch.revents & (POLLHUP | POLLERR)) return {Status::failure("device disconnected")};
+      return {Status::success(), 0};
     }
-    return failedRead(std::strerror(readError));
+    return {errnoFailure()};
   }
 
-  bool sendString(std::string_view data) override {
+  Status write(std::string_view data) override {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
     std::size_t written = 0;
     while (written < data.size()) {
@@ -220,18 +195,14 @@ class PosixSerialPort : public SerialPort {
         continue;
       }
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0 && errno != EAGAIN) return failWithErrno();
-      if (!waitUntilWritable(deadline)) return false;
+      if (count < 0 && errno != EAGAIN) return errnoFailure();
+      const Status room = waitUntilWritable(deadline);
+      if (!room.ok()) return room;
     }
-    errorText_ = "OK";
-    return true;
+    return Status::success();
   }
 
-  std::string lastErrorText() const override { return errorText_; }
-
  private:
-  static constexpr const char* kInUseText = "the port is in use by another program";
-
   // Polls the device for `events` until the deadline, going on after
   // signals with the time that is left. Returns poll's result; `watch`
   // holds what happened.
@@ -245,52 +216,22 @@ class PosixSerialPort : public SerialPort {
     return ready;
   }
 
-  // Waits for room to write; false (with the text recorded) on failure or
-  // when the deadline passes.
-  bool waitUntilWritable(SteadyClock::time_point deadline) {
+  // Waits for room to write until the deadline.
+  Status waitUntilWritable(SteadyClock::time_point deadline) {
     struct pollfd watch {};
     const int ready = waitFor(POLLOUT, deadline, watch);
-    if (ready < 0) return failWithErrno();
-    if (ready == 0) {
-      errorText_ = "Write timed out";
-      return false;
-    }
-    if (watch.revents & POLLNVAL) {
-      errorText_ = "device is not open";
-      return false;
-    }
-    return true;
+    if (ready < 0) return errnoFailure();
+    if (ready == 0) return Status::failure("Write timed out");
+    if (watch.revents & POLLNVAL) return Status::failure("device is not open");
+    return Status::success();
   }
 
-  ByteRead takeHeldByte() {
-    errorText_ = "OK";
-    return {ByteRead::Outcome::Byte, static_cast<unsigned char>(held_[heldPosition_++])};
+  Status failOpen(const std::string& path, const std::string& reason) {
+    close();
+    return Status::failure(path + ": " + reason);
   }
 
-  ByteRead timedOutRead() {
-    errorText_ = "Timeout during operation";
-    return {ByteRead::Outcome::Timeout, 0};
-  }
-
-  ByteRead failedRead(const std::string& text) {
-    errorText_ = text;
-    return {ByteRead::Outcome::Failure, 0};
-  }
-
-  bool failConnect(const std::string& text) {
-    closePort();
-    errorText_ = text;
-    return false;
-  }
-
-  bool failWithErrno() {
-    errorText_ = std::strerror(errno);
-    return false;
-  }
-
-  void recordResult(bool succeeded) { errorText_ = succeeded ? "OK" : std::strerror(errno); }
-
-  void closePort() {
+  void close() {
     if (fd_ < 0) return;
     // Exclusive mode belongs to the device and can outlive this descriptor
     // (it does on pseudo-terminals), so it is ended before closing.
@@ -298,19 +239,16 @@ class PosixSerialPort : public SerialPort {
     exclusive_ = false;
     ::close(fd_);
     fd_ = -1;
-    held_.clear();
-    heldPosition_ = 0;
   }
 
   int fd_ = -1;
   bool exclusive_ = false;  // this object put the device in exclusive mode
-  std::string held_;        // bytes taken from the device and not yet returned
-  std::size_t heldPosition_ = 0;
-  std::string errorText_ = "OK";
 };
 
 }  // namespace
 
-std::unique_ptr<SerialPort> createSystemSerialPort() { return std::make_unique<PosixSerialPort>(); }
+std::unique_ptr<SerialDevice> createSystemSerialDevice() {
+  return std::make_unique<PosixSerialDevice>();
+}
 
 }  // namespace p2a
