@@ -1,11 +1,13 @@
 // The standard streams on Linux and macOS: plain write() and read() on
 // descriptors 0, 1 and 2.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/standard_streams.h"
+#include "platform/system_error.h"
 
 namespace p2a {
 
@@ -13,7 +15,7 @@ namespace {
 
 // Writes every byte to the descriptor, retrying interrupted and partial
 // writes.
-void writeAll(int fd, std::string_view bytes) {
+Status writeAll(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -26,16 +28,23 @@ void writeAll(int fd, std::string_view bytes) {
       watch.events = POLLOUT;
       ::poll(&watch, 1, -1);
     } else if (count < 0 && errno != EINTR) {
-      return;
+      return lastSystemError();
     }
   }
+  return Status::success();
 }
 
 }  // namespace
 
-void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+void prepareStandardStreams() {
+  // A write to a pipe nobody reads then fails with EPIPE instead of killing
+  // the process.
+  ::signal(SIGPIPE, SIG_IGN);
+}
 
-void writeStandardError(std::string_view bytes) { writeAll(STDERR_FILENO, bytes); }
+Status writeStandardOutput(std::string_view bytes) { return writeAll(STDOUT_FILENO, bytes); }
+
+Status writeStandardError(std::string_view bytes) { return writeAll(STDERR_FILENO, bytes); }
 
 std::ptrdiff_t readStandardInput(char* buffer, std::size_t size) {
   ssize_t count = 0;

@@ -14,6 +14,7 @@
 #include "platform/port_name_posix.h"
 #include "platform/serial_device.h"
 #include "platform/serial_speed.h"
+#include "platform/system_error.h"
 
 namespace p2a {
 
@@ -97,9 +98,7 @@ speed_t standardSpeed(int baud) {
   }
 }
 
-Status errnoFailure() { return Status::failure(std::strerror(errno)); }
-
-Status resultOf(bool succeeded) { return succeeded ? Status::success() : errnoFailure(); }
+Status resultOf(bool succeeded) { return succeeded ? Status::success() : lastSystemError(); }
 
 class PosixSerialDevice : public SerialDevice {
  public:
@@ -128,7 +127,7 @@ class PosixSerialDevice : public SerialDevice {
 
   Status configure(int baud) override {
     struct termios settings {};
-    if (::tcgetattr(fd_, &settings) != 0) return errnoFailure();
+    if (::tcgetattr(fd_, &settings) != 0) return lastSystemError();
     ::cfmakeraw(&settings);
     settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
     settings.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -149,10 +148,10 @@ class PosixSerialDevice : public SerialDevice {
     const speed_t termiosSpeed = speed != B0 ? speed : B9600;
     if (::cfsetispeed(&settings, termiosSpeed) != 0 ||
         ::cfsetospeed(&settings, termiosSpeed) != 0) {
-      return errnoFailure();
+      return lastSystemError();
     }
-    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) return errnoFailure();
-    if (speed == B0 && !setCustomSpeed(fd_, baud)) return errnoFailure();
+    if (::tcsetattr(fd_, TCSANOW, &settings) != 0) return lastSystemError();
+    if (speed == B0 && !setCustomSpeed(fd_, baud)) return lastSystemError();
     return Status::success();
   }
 
@@ -162,7 +161,7 @@ class PosixSerialDevice : public SerialDevice {
 
   QueuedCount queued() override {
     int pending = 0;
-    if (::ioctl(fd_, FIONREAD, &pending) != 0) return {errnoFailure()};
+    if (::ioctl(fd_, FIONREAD, &pending) != 0) return {lastSystemError()};
     return {Status::success(), static_cast<std::size_t>(pending)};
   }
 
@@ -170,7 +169,7 @@ class PosixSerialDevice : public SerialDevice {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     struct pollfd watch {};
     const int ready = waitFor(POLLIN, deadline, watch);
-    if (ready < 0) return {errnoFailure()};
+    if (ready < 0) return {lastSystemError()};
     if (ready == 0) return {Status::success(), 0};
     if (watch.revents & POLLNVAL) return {Status::failure("device is not open")};
 
@@ -182,7 +181,7 @@ class PosixSerialDevice : public SerialDevice {
       if (watch.revents & (POLLHUP | POLLERR)) return {Status::failure("device disconnected")};
       return {Status::success(), 0};
     }
-    return {errnoFailure()};
+    return {lastSystemError()};
   }
 
   Status write(std::string_view data) override {
@@ -195,7 +194,7 @@ class PosixSerialDevice : public SerialDevice {
         continue;
       }
       if (count < 0 && errno == EINTR) continue;
-      if (count < 0 && errno != EAGAIN) return errnoFailure();
+      if (count < 0 && errno != EAGAIN) return lastSystemError();
       const Status room = waitUntilWritable(deadline);
       if (!room.ok()) return room;
     }
@@ -220,7 +219,7 @@ class PosixSerialDevice : public SerialDevice {
   Status waitUntilWritable(SteadyClock::time_point deadline) {
     struct pollfd watch {};
     const int ready = waitFor(POLLOUT, deadline, watch);
-    if (ready < 0) return errnoFailure();
+    if (ready < 0) return lastSystemError();
     if (ready == 0) return Status::failure("Write timed out");
     if (watch.revents & POLLNVAL) return Status::failure("device is not open");
     return Status::success();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/serial_device.h"
+#include "platform/system_error.h"
 
 namespace p2a {
 
@@ -17,23 +18,7 @@ constexpr DWORD kWriteTimeoutMs = 30000;
 // milliseconds (MAXDWORD has a meaning of its own).
 constexpr DWORD kLongestReadTimeoutMs = 0x7FFFFFFE;
 
-// The system's text for an error code, without the line end it comes with.
-std::string systemErrorText(DWORD code) {
-  char text[512];
-  DWORD length = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, text, static_cast<DWORD>(sizeof text),
-                                  nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ')) {
-    --length;
-  }
-  if (length == 0) return "Windows error " + std::to_string(code);
-  return std::string(text, length);
-}
-
-Status lastErrorFailure() { return Status::failure(systemErrorText(::GetLastError())); }
-
-Status resultOf(BOOL succeeded) { return succeeded ? Status::success() : lastErrorFailure(); }
+Status resultOf(BOOL succeeded) { return succeeded ? Status::success() : lastSystemError(); }
 
 class WindowsSerialDevice : public SerialDevice {
  public:
@@ -61,7 +46,7 @@ class WindowsSerialDevice : public SerialDevice {
   Status configure(int baud) override {
     DCB settings{};
     settings.DCBlength = sizeof settings;
-    if (!::GetCommState(handle_, &settings)) return lastErrorFailure();
+    if (!::GetCommState(handle_, &settings)) return lastSystemError();
     settings.BaudRate = static_cast<DWORD>(baud);
     settings.ByteSize = 8;
     settings.Parity = NOPARITY;
@@ -92,7 +77,7 @@ class WindowsSerialDevice : public SerialDevice {
   QueuedCount queued() override {
     DWORD lineErrors = 0;
     COMSTAT status{};
-    if (!::ClearCommError(handle_, &lineErrors, &status)) return {lastErrorFailure()};
+    if (!::ClearCommError(handle_, &lineErrors, &status)) return {lastSystemError()};
     return {Status::success(), status.cbInQue};
   }
 
@@ -112,7 +97,7 @@ class WindowsSerialDevice : public SerialDevice {
     const DWORD largest = static_cast<DWORD>(std::min<std::size_t>(capacity, MAXDWORD));
     const DWORD wanted = std::clamp<DWORD>(static_cast<DWORD>(waiting.count), 1, largest);
     DWORD count = 0;
-    if (!::ReadFile(handle_, buffer, wanted, &count, nullptr)) return {lastErrorFailure()};
+    if (!::ReadFile(handle_, buffer, wanted, &count, nullptr)) return {lastSystemError()};
     return {Status::success(), count};
   }
 
@@ -123,7 +108,7 @@ class WindowsSerialDevice : public SerialDevice {
           static_cast<DWORD>(std::min<std::size_t>(data.size() - written, MAXDWORD));
       DWORD count = 0;
       if (!::WriteFile(handle_, data.data() + written, chunk, &count, nullptr)) {
-        return lastErrorFailure();
+        return lastSystemError();
       }
       // The write timeout ran out before everything left.
       if (count < chunk) return Status::failure("Write timed out");
@@ -146,14 +131,14 @@ class WindowsSerialDevice : public SerialDevice {
     timeouts.WriteTotalTimeoutConstant = kWriteTimeoutMs;
     if (!::SetCommTimeouts(handle_, &timeouts)) {
       appliedReadTimeout_.reset();
-      return lastErrorFailure();
+      return lastSystemError();
     }
     appliedReadTimeout_ = readTimeoutMs;
     return Status::success();
   }
 
   Status failOpen(const std::string& portName) {
-    const Status failure = Status::failure(portName + ": " + systemErrorText(::GetLastError()));
+    const Status failure = Status::failure(portName + ": " + lastSystemError().text());
     close();
     return failure;
   }

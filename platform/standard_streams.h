@@ -6,13 +6,21 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace p2a {
 
+// Makes the standard streams safe to use for the whole run; called once,
+// before anything else is opened. Output whose reader has gone (a closed
+// pipe) must not end the program: the board is watched whether or not
+// anybody reads the trace.
+void prepareStandardStreams();
+
 // Write every byte to standard output or standard error, going on after
-// partial writes, and return once the operating system has them. Bytes that
-// cannot be written are dropped: there is nowhere left to report them.
-void writeStandardOutput(std::string_view bytes);
-void writeStandardError(std::string_view bytes);
+// partial writes, and return once the operating system has them; on failure
+// the rest is dropped.
+Status writeStandardOutput(std::string_view bytes);
+Status writeStandardError(std::string_view bytes);
 
 // Reads up to `size` bytes of standard input into `buffer`; returns the
 // count, 0 at the end of input, or a negative value on an error.

@@ -44,6 +44,27 @@ TEST_F(ConsoleTest, WritesOutputUnchangedAndDetailToStandardError) {
   EXPECT_EQ(fileContents(pathOf("err")), "port: Input/output error\r\n");
 }
 
+// `p2a-monitor | tee log` after tee has died: the monitor lives on, and
+// standard error says once that its output is gone.
+TEST_F(ConsoleTest, OutputWhoseReaderHasGoneIsDroppedAndReportedOnce) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  ::close(pipeEnds[0]);
+  const std::string writeEnd = "/proc/self/fd/" + std::to_string(pipeEnds[1]);
+  {
+    RedirectedDescriptor out(STDOUT_FILENO, writeEnd, O_WRONLY);
+    RedirectedDescriptor err(STDERR_FILENO, pathOf("err"), O_WRONLY | O_CREAT | O_TRUNC);
+    auto console = createSystemConsole();
+    console->write("@isSwitchOn\r\n");
+    console->write("@p2a_sendStr: s=1\r\n");
+    console->writeDetail("still here");
+  }
+  ::close(pipeEnds[1]);
+  EXPECT_EQ(fileContents(pathOf("err")),
+            "p2a-monitor: standard output cannot be written (Broken pipe); watching the board "
+            "goes on without it\r\nstill here\r\n");
+}
+
 TEST_F(ConsoleTest, ReadsLinesFromStandardInput) {
   std::ofstream(pathOf("in")) << "COM7\r\n9600\nlast";
   std::vector<std::string> lines;
