@@ -34,10 +34,16 @@ void BufferedSerialPort::purge() {
 void BufferedSerialPort::flush() { record(device_->drain()); }
 
 std::size_t BufferedSerialPort::waitingCount() {
+  // Bytes held here already say that the next read will not wait; asking the
+  // device as well would cost a system call for every byte of an answer.
   const std::size_t heldCount = held_.size() - heldPosition_;
+  if (heldCount > 0) {
+    record(Status::success());
+    return heldCount;
+  }
   const QueuedCount queued = device_->queued();
-  if (!record(queued.status)) return heldCount;
-  return heldCount + queued.count;
+  if (!record(queued.status)) return 0;
+  return queued.count;
 }
 
 ByteRead BufferedSerialPort::readByte(int timeoutMs) {

@@ -38,8 +38,9 @@ class SerialPort {
   // Waits until everything written has left.
   virtual void flush() = 0;
 
-  // Received bytes waiting to be read, including those already held here;
-  // when the device cannot be asked, only the bytes held here.
+  // Received bytes that can be read without waiting: those already held
+  // here when there are any (the device is then not asked), otherwise those
+  // the device holds; 0 when the device cannot be asked.
   [[nodiscard]] virtual std::size_t waitingCount() = 0;
 
   // The next received byte, waiting at most `timeoutMs` for one to arrive.

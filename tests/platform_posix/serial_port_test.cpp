@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -293,10 +294,14 @@ TEST_F(SerialPortTest, PurgeDiscardsHeldAndPendingBytes) {
   ASSERT_NO_FATAL_FAILURE(writeToMaster("xyz"));
   ASSERT_EQ(readFromPort(1), "x");
   ASSERT_NO_FATAL_FAILURE(writeToMaster("more"));
+  // "yz" is held by the port, "more" waits in the device (which the test's
+  // own descriptor of the same terminal can ask).
   const auto deadline = SteadyClock::now() + 2s;
-  while (port_->waitingCount() < 6 && SteadyClock::now() < deadline)
+  int inDevice = 0;
+  while (::ioctl(slave_, FIONREAD, &inDevice) == 0 && inDevice < 4 && SteadyClock::now() < deadline)
     std::this_thread::sleep_for(5ms);
-  ASSERT_EQ(port_->waitingCount(), 6u);
+  ASSERT_EQ(inDevice, 4);
+  ASSERT_EQ(port_->waitingCount(), 2u);
 
   port_->purge();
   EXPECT_EQ(port_->lastErrorText(), "OK");
